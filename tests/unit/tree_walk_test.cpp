@@ -495,6 +495,7 @@ TEST_P(TreeWalk, LetterCaseOfTheEnteredPaths)
 {
     tree("C:\\S", {"Work", "Next"});
     mh::run({"-R", "C:\\S\\*.TMP"});
+    EXPECT_EQ(mh::after_banner(mh::output()), "");
     EXPECT_EQ(mh::events_of("enter"),
               (std::vector<std::string>{"enter C:\\S", "enter C:\\S\\Work", "enter C:\\S", "enter C:\\S\\NEXT",
                                         "enter C:\\S", "enter D:\\DATA"}));
@@ -616,7 +617,7 @@ WideWalk walk_wide(int count)
     // A walk that reads far more than it should is cut short here (every
     // later search sees the end of its listing), so it fails in a moment
     // instead of running for minutes.
-    const int budget = 20 * count;
+    const int budget = 5 * count;
     mh::fail(mh::Op::find_next, "", budget);
     mh::add_directory("C:\\S");
     for (int i = 0; i < count; ++i) {
