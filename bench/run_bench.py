@@ -174,7 +174,8 @@ def peak_rss_kb(argv, workdir):
 # ---------------------------------------------------------------------------
 # The timed cases
 
-def spec_of(d):
+def file_spec(d):
+    """Every file of directory d, as culldirs is given it."""
     return d + "/*.*"
 
 
@@ -226,26 +227,26 @@ def make_cases(culldirs, aa, n):
     return [
         dict(key="1", name=f"flat: {flat_n:,} files, half old",
              build=(build_flat, flat_n),
-             ours=ours(lambda d: [culldirs, "-N30", spec_of(d)], find_flat_delete),
+             ours=ours(lambda d: [culldirs, "-N30", file_spec(d)], find_flat_delete),
              peer=find_flat_delete,
              check=lambda d, out, mine: check_flat_deleted(d, out, flat_n),
              target=1.1),
         dict(key="2", name=f"flat list: -T, output to a file",
              build=(build_flat, flat_n), read_only=True,
-             ours=ours(lambda d: [culldirs, "-T", "-N30", spec_of(d)], find_flat_print),
+             ours=ours(lambda d: [culldirs, "-T", "-N30", file_spec(d)], find_flat_print),
              peer=find_flat_print,
              check=lambda d, out, mine: check_listed(d, out, flat_n, mine and not aa),
              target=1.1),
         dict(key="3", name=f"tree: {tree_dirs * tree_files:,} files in {tree_dirs:,} dirs, all old",
              build=(build_tree, tree_dirs, tree_files),
-             ours=ours(lambda d: [culldirs, "-RD", "-N30", spec_of(d)], find_tree),
+             ours=ours(lambda d: [culldirs, "-RD", "-N30", file_spec(d)], find_tree),
              peer=find_tree,
              reference=("rm -rf", lambda d: ["rm", "-rf", "--", d]),
              check=lambda d, out, mine: check_emptied(d, out),
              target=1.3),
         dict(key="4", name=f"wide: {wide_n:,} empty subdirectories",
              build=(build_wide, wide_n),
-             ours=ours(lambda d: [culldirs, "-RD", spec_of(d)], find_wide),
+             ours=ours(lambda d: [culldirs, "-RD", file_spec(d)], find_wide),
              peer=find_wide,
              check=lambda d, out, mine: check_emptied(d, out),
              target=1.5),
@@ -315,8 +316,8 @@ def memory_figures(culldirs, work, pool, large):
         finally:
             remove_tree(d)
 
-    flat_ours = lambda d: [culldirs, "-N30", spec_of(d)]
-    tree_ours = lambda d: [culldirs, "-RD", "-N30", spec_of(d)]
+    flat_ours = lambda d: [culldirs, "-N30", file_spec(d)]
+    tree_ours = lambda d: [culldirs, "-RD", "-N30", file_spec(d)]
     find_flat = lambda d: ["find", d, "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"]
 
     small_flat = measure(build_flat, (1_000,), flat_ours)
@@ -350,7 +351,7 @@ def parse_strace_summary(path):
 def syscall_figures(culldirs, work, pool, n_dirs=100, files_per_dir=10):
     """strace -c of culldirs and of find on the same small tree, all old."""
     results = {}
-    for label, argv_of in (("culldirs", lambda d: [culldirs, "-RD", "-N30", spec_of(d)]),
+    for label, argv_of in (("culldirs", lambda d: [culldirs, "-RD", "-N30", file_spec(d)]),
                            ("find", lambda d: ["find", d, "-depth", "-mindepth", "1",
                                                "(", "-type", "f", "-mtime", "+30", "-delete",
                                                ")", "-o",

@@ -223,7 +223,8 @@ struct ChildPlan {
 
     ChildPlan(const std::vector<std::string>& args, const std::string& directory,
               const RunOptions& options)
-        : binary(culldirs_binary()), envp_text(child_environment(options, directory)), cwd(directory),
+        : binary(culldirs_binary()), envp_text(child_environment(options, directory)),
+          cwd(directory),
           as_nobody(options.as_nobody)
     {
         argv_text.push_back(binary);
@@ -245,6 +246,15 @@ struct ChildPlan {
 // errno goes down `report_fd` and the child ends with status 127.
 [[noreturn]] void exec_child(const ChildPlan& plan, int report_fd)
 {
+    // The program starts as from an interactive shell: every signal at its
+    // default and none blocked.  A test suite run in the background of a
+    // shell has SIGINT and SIGQUIT ignored, and the child would inherit that.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
     int error = 0;
     if (chdir(plan.cwd.c_str()) != 0)
         error = errno;

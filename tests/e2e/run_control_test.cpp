@@ -1,5 +1,5 @@
 // The run as a whole, on real directories: the banner and usage text, the
-// start directory from absolute and relative specifications, the status
+// start directory from absolute and relative file specifications, the status
 // line and closing lines, a missing start directory, the requests for help
 // and version, the refusals of the command line, and the exit status.
 
@@ -72,13 +72,13 @@ TEST_F(RunControl, ListWithoutTestEndsOnTheBlankedStatusLine)
     EXPECT_EQ(run.status, 0);
 }
 
-// The specification is upper-cased on the command line; the directories on
-// disk are Sub and Away, reached without regard to case, and shown as the
-// specification spelt them.
+// The file specification is upper-cased on the command line; the
+// directories on disk are Sub and Away, reached without regard to case, and
+// shown as the file specification spelt them.
 struct StartCase {
     const char* name;
-    bool absolute;        // the specification starts with the temporary directory's path
-    const char* tail;     // the rest of the specification
+    bool absolute;        // the file specification starts with the temporary directory's path
+    const char* tail;     // the rest of the file specification
     const char* from;     // the directory the program is started in, below the temporary one
 };
 
@@ -100,18 +100,19 @@ TEST_P(StartDirectory, ReachesTheNamedDirectoryAndNoOther)
         set_mtime_days_ago(file, 10);
     }
     std::string initial_posix = std::string(c.from).empty() ? dir.path() : dir / c.from;
-    std::string spec = c.absolute ? dir.path() + "/" + c.tail : c.tail;
+    std::string file_argument = c.absolute ? dir.path() + "/" + c.tail : c.tail;
     std::string initial = dos_path(initial_posix);
     // Absolute: all upper case from the command line.  Relative: the
     // directory as the host has it, then the upper-cased rest.
     std::string start = c.absolute ? dos_path(dir / "SUB", true) : dos_path(dir.path()) + "\\SUB";
     std::string before = snapshot(dir.path());
 
-    RunResult run = run_culldirs({"-LT", spec}, initial_posix);
+    RunResult run = run_culldirs({"-LT", file_argument}, initial_posix);
 
     std::string expected = test_banner() + status_line(start) + deleted_line(start + "\\file.txt") +
                            status_line(initial) + blank_status_line() + "\n" + test_banner();
-    EXPECT_EQ(visible(after_banner(run.out)), visible(expected)) << "specification " << spec;
+    EXPECT_EQ(visible(after_banner(run.out)), visible(expected))
+        << "file argument " << file_argument;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -217,7 +218,7 @@ TEST_F(RunControl, HelpVersionAndLongOptionsChangeNothing)
     }
 }
 
-TEST_F(RunControl, DoubleDashMakesTheNextArgumentTheSpecification)
+TEST_F(RunControl, DoubleDashMakesTheNextArgumentTheFileSpecification)
 {
     write_file(dir / "-old.log", "dash");
     write_file(dir / "keep.log", "keep");
@@ -235,7 +236,7 @@ TEST_F(RunControl, DoubleDashMakesTheNextArgumentTheSpecification)
     EXPECT_TRUE(exists(dir / "keep.log"));
 }
 
-TEST_F(RunControl, OverLongSpecificationIsRefusedWholeAndOneShorterIsRun)
+TEST_F(RunControl, OverLongFileSpecificationIsRefusedWholeAndOneShorterIsRun)
 {
     fill(dir.path());
     std::string before = snapshot(dir.path());

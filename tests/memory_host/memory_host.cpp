@@ -295,7 +295,7 @@ int find_first(const char* pattern, HDIR* handle, uint16_t attribute, FILEFINDBU
                uint16_t* count, int64_t position)
 {
     if (*handle != HDIR_CREATE || *count != 1 || length < sizeof(FILEFINDBUF) ||
-        std::strpbrk(pattern, "\\/:"))
+        std::strpbrk(pattern, "\\/"))
         ++machine.protocol;
     Drive* drive = drive_of(machine.current_drive);
     Search search;

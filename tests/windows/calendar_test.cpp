@@ -6,9 +6,12 @@
 // from the first Sunday of April, 02:00, to the last Sunday of October,
 // 02:00), the rules of Sydney in 1992 (daylight time from the last Sunday of
 // October, 02:00 standard time, to the first Sunday of March, 03:00
-// daylight time), and UTC.  The expected values are what the GNU C library
+// daylight time), a zone two hours east of UTC whose daylight time ends
+// when the last Saturday of October does (written, as Windows writes it, as
+// 23:59:59.999), and UTC.  The expected values are what the GNU C library
 // gives for the POSIX zones "EST5EDT,M4.1.0,M10.5.0",
-// "AEST-10AEDT,M10.5.0,M3.1.0/3" and "UTC0".
+// "AEST-10AEDT,M10.5.0,M3.1.0/3", "EET-2EEST,M3.5.0/0,M10.5.6/24" and
+// "UTC0".
 
 #include "host_test_support.h"
 
@@ -43,6 +46,19 @@ TIME_ZONE_INFORMATION sydney_1992()
     zone.DaylightBias = -60;
     zone.StandardDate = change(3, 0, 1, 3);
     zone.DaylightDate = change(10, 0, 5, 2);
+    return zone;
+}
+
+TIME_ZONE_INFORMATION end_of_day()
+{
+    TIME_ZONE_INFORMATION zone{};
+    zone.Bias = -120;
+    zone.DaylightBias = -60;
+    zone.StandardDate = change(10, 6, 5, 23);
+    zone.StandardDate.wMinute = 59;
+    zone.StandardDate.wSecond = 59;
+    zone.StandardDate.wMilliseconds = 999;
+    zone.DaylightDate = change(3, 0, 5, 0);
     return zone;
 }
 
@@ -135,6 +151,15 @@ const std::vector<Zone>& zones()
              {92, 9, 25, 2, 30, 0, -1, 719944200},
              {92, 0, 1, 0, 30, 0, -1, 694186200},
          }},
+        {"end of day",
+         end_of_day,
+         {
+             {1319921999, {2011, 10, 29, 23, 59, 59, 6, 301, 1}},
+             {1319922000, {2011, 10, 29, 23, 0, 0, 6, 301, 0}},
+             {1301176799, {2011, 3, 26, 23, 59, 59, 6, 84, 0}},
+             {1301176800, {2011, 3, 27, 1, 0, 0, 0, 85, 1}},
+         },
+         {}},
         {"utc",
          utc,
          {

@@ -147,9 +147,10 @@ TEST_F(DriveTest, ChangeDriveRefusesDrivesThatAreNotThere)
 TEST_F(DriveTest, EachDriveKeepsItsOwnDirectory)
 {
     make_directory(path_of("sub"));
-    ASSERT_EQ(change_directory(path_of("sub").c_str()), 0);
     std::string elsewhere = other_drive_directory(root[0]);
-    ASSERT_TRUE(SetCurrentDirectoryW(wide(path_of("sub")).c_str()));  // the search above moved
+    // Set as a parent process leaves it: the drive's own variable does not
+    // name this directory yet.
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(path_of("sub")).c_str()));
     if (elsewhere.empty())
         GTEST_SKIP() << "no second fixed drive with a directory";
     int other = elsewhere[0] - 'A' + 1;
