@@ -8,6 +8,8 @@
 //   "?"    one character other than the name's last dot, or none at the end
 //          of the name or just before its last dot
 //   "*.*"  every name
+//   a pattern that ends in ".*" also matches a name without a dot by the
+//          pattern without its ".*"
 //   a pattern that ends in "." only names without a dot, matched by the
 //          pattern without that dot
 //   anything else matches itself, ASCII letter case ignored.
@@ -73,7 +75,14 @@ bool reference_match(const std::string& pattern, const std::string& name)
         std::string stem = pattern.substr(0, pattern.size() - 1);
         return Reference(stem, name).at(0, 0);
     }
-    return Reference(pattern, name).at(0, 0);
+    if (Reference(pattern, name).at(0, 0))
+        return true;
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos) {
+        std::string stem = pattern.substr(0, pattern.size() - 2);
+        return Reference(stem, name).at(0, 0);
+    }
+    return false;
 }
 
 std::string swap_case(std::string text)

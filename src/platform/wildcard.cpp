@@ -4,6 +4,8 @@
 // "?" one character, or none at the end of the name or just before its last
 // dot (so "A?.TXT" finds A.TXT as DOS did), "*.*" every name, a name without
 // a dot included, and a pattern that ends in "." only names without a dot.
+// As on DOS, an extension of ".*" may also be missing: "REPORT.*" finds
+// REPORT as well as REPORT.TXT.
 //
 // The match runs over the set of name positions that the pattern read so
 // far can reach, so it takes pattern length times name length steps at most
@@ -77,5 +79,9 @@ int wildcard_match(const char* pattern, const char* name)
             return 0;
         return match_positions(pattern, length - 1, name);
     }
-    return match_positions(pattern, length, name);
+    if (match_positions(pattern, length, name))
+        return 1;
+    if (length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' && !std::strchr(name, '.'))
+        return match_positions(pattern, length - 2, name);
+    return 0;
 }

@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"**.TXT", "A.TXT", 1},
         // "*.*" is every name, also one without a dot.
         MatchCase{"*.*", "README", 1}, MatchCase{"*.*", "A.B.C", 1}, MatchCase{"*.*", "a", 1},
+        // An extension of ".*" may be missing, as on DOS.
+        MatchCase{"REPORT.*", "report", 1}, MatchCase{"REPORT.*", "REPORT.TXT", 1},
+        MatchCase{"REPORT.*", "REPORTS", 0}, MatchCase{"R?.*", "R", 1}, MatchCase{"A.*", "A.B.C", 1},
         // "?" is one character, or none at the end of the name or before its
         // last dot; it never stands for that dot.
         MatchCase{"A?.TXT", "A.TXT", 1}, MatchCase{"A?.TXT", "AB.TXT", 1}, MatchCase{"A?.TXT", "ABC.TXT", 0},
