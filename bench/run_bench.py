@@ -440,7 +440,9 @@ def main():
     work = os.path.realpath(tempfile.mkdtemp(prefix="culldirs-bench-", dir=args.workdir))
     for line in machine_lines(work, "(A/A run: find in both columns)" if args.aa else culldirs):
         print(line)
-    print(f"runs:       {args.runs} per command, median shown\n", flush=True)
+    if wanted & {"1", "2", "3", "4"}:
+        print(f"runs:       {args.runs} per command, median shown")
+    print(flush=True)
 
     s = args.scale
     sizes = dict(flat=int(200_000 * s), tree_dirs=int(20_000 * s), tree_files_per_dir=10,
