@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,12 @@ static void write_all(const char* bytes, size_t count)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Standard output was left non-blocking: wait until it drains.
+                struct pollfd waiting = {STDOUT_FILENO, POLLOUT, 0};
+                if (poll(&waiting, 1, -1) >= 0 || errno == EINTR)
+                    continue;
+            }
             return;
         }
         bytes += written;
