@@ -56,6 +56,15 @@ constexpr uint16_t FILE_ARCHIVE = 0x20;
 // at it.  Entries are still filtered by the other bits as usual.
 constexpr uint16_t FIND_DIRECTORIES_ONLY = 0x0100;
 
+// The values the search gives for "no entry", as the original system
+// numbered them.  Callers only test a result against 0.
+constexpr int PATH_NOT_FOUND = 3;
+constexpr int INVALID_HANDLE = 6;
+constexpr int NO_MORE_FILES = 18;
+constexpr int INVALID_PARAMETER = 87;
+constexpr int BUFFER_OVERFLOW = 111;
+constexpr int NO_MORE_SEARCH_HANDLES = 113;
+
 // A search position that names nothing.
 constexpr int64_t NO_POSITION = -1;
 

@@ -26,10 +26,6 @@ namespace {
 constexpr int64_t FIRST_ENTRY_KEY = 2;
 constexpr int INTERNAL_CAPACITY = 4096;
 
-constexpr int NO_MORE_FILES = 18;
-constexpr int PATH_NOT_FOUND = 3;
-constexpr int INVALID_HANDLE = 6;
-constexpr int INVALID_PARAMETER = 87;
 
 struct Node {
     std::string name;

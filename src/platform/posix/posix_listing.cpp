@@ -22,6 +22,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef DT_DIR
+// The type of an entry as the directory read tells it.
+static EntryType type_of(unsigned char d_type)
+{
+    switch (d_type) {
+    case DT_DIR:
+        return TYPE_DIRECTORY;
+    case DT_REG:
+        return TYPE_REGULAR;
+    case DT_LNK:
+        return TYPE_LINK;
+    case DT_UNKNOWN:
+        return TYPE_UNKNOWN;
+    default:
+        return TYPE_OTHER;
+    }
+}
+#endif
+
 #if CULLDIRS_LINUX_CALLS
 #include <sys/syscall.h>
 
@@ -48,22 +67,6 @@ int last_reader_descriptor = -1;
 int fresh_descriptor = -1;
 
 }  // namespace
-
-static EntryType type_of(unsigned char d_type)
-{
-    switch (d_type) {
-    case DT_DIR:
-        return TYPE_DIRECTORY;
-    case DT_REG:
-        return TYPE_REGULAR;
-    case DT_LNK:
-        return TYPE_LINK;
-    case DT_UNKNOWN:
-        return TYPE_UNKNOWN;
-    default:
-        return TYPE_OTHER;
-    }
-}
 
 void listing_descriptor_opened(int descriptor)
 {
@@ -154,18 +157,7 @@ void listing_descriptor_opened(int)
 static EntryType type_of(const struct dirent* record)
 {
 #ifdef DT_DIR
-    switch (record->d_type) {
-    case DT_DIR:
-        return TYPE_DIRECTORY;
-    case DT_REG:
-        return TYPE_REGULAR;
-    case DT_LNK:
-        return TYPE_LINK;
-    case DT_UNKNOWN:
-        return TYPE_UNKNOWN;
-    default:
-        return TYPE_OTHER;
-    }
+    return type_of(record->d_type);
 #else
     (void)record;
     return TYPE_UNKNOWN;

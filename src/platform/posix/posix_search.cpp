@@ -22,12 +22,6 @@
 
 namespace {
 
-// The error values of the original services.
-constexpr int NO_MORE_FILES = 18;
-constexpr int INVALID_HANDLE = 6;
-constexpr int INVALID_PARAMETER = 87;
-constexpr int NO_MORE_SEARCH_HANDLES = 113;
-constexpr int BUFFER_OVERFLOW = 111;
 
 constexpr int SEARCH_SLOTS = 4;
 constexpr uint16_t SELECTING_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;

@@ -24,12 +24,6 @@
 
 namespace {
 
-// OS/2 error codes, which the callers only test against 0.
-constexpr int NO_MORE_FILES = 18;
-constexpr int INVALID_HANDLE = 6;
-constexpr int INVALID_PARAMETER = 87;
-constexpr int BUFFER_TOO_SMALL = 111;
-constexpr int NO_MORE_SEARCH_HANDLES = 113;
 
 constexpr int SEARCH_SLOTS = 8;
 constexpr uint16_t REPORTED_BITS = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVE;
@@ -157,7 +151,7 @@ int DosFindFirstAt(const char* pattern, HDIR* handle, uint16_t attribute, FILEFI
         return INVALID_HANDLE;
     *count = 0;
     if (length < sizeof(FILEFINDBUF))
-        return BUFFER_TOO_SMALL;
+        return BUFFER_OVERFLOW;
     size_t pattern_length = std::strlen(pattern);
     if (pattern_length >= static_cast<size_t>(PATH_CAPACITY))
         return INVALID_PARAMETER;
@@ -198,7 +192,7 @@ int DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* cou
         return INVALID_HANDLE;
     *count = 0;
     if (length < sizeof(FILEFINDBUF))
-        return BUFFER_TOO_SMALL;
+        return BUFFER_OVERFLOW;
     int status = read_on(slot, buffer);
     if (status == 0)
         *count = 1;
