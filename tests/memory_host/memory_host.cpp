@@ -594,17 +594,32 @@ void clear_events()
     machine.events.clear();
 }
 
+TimeValue utc(int year, int month, int day, int hour, int minute, int second)
+{
+    int y = month <= 2 ? year - 1 : year;
+    int era = (y >= 0 ? y : y - 399) / 400;
+    int yoe = y - era * 400;
+    int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return (static_cast<TimeValue>(era) * 146097 + doe - 719468) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+ArgumentVector argument_vector(const std::vector<std::string>& arguments)
+{
+    ArgumentVector result;
+    result.storage.emplace_back(std::begin("CULLDIRS"), std::end("CULLDIRS"));
+    for (const std::string& argument : arguments)
+        result.storage.emplace_back(argument.c_str(), argument.c_str() + argument.size() + 1);
+    for (auto& text : result.storage)
+        result.pointers.push_back(text.data());
+    result.pointers.push_back(nullptr);
+    return result;
+}
+
 int run(const std::vector<std::string>& arguments)
 {
-    std::vector<std::vector<char>> storage;
-    storage.emplace_back(std::begin("CULLDIRS"), std::end("CULLDIRS"));
-    for (const std::string& argument : arguments)
-        storage.emplace_back(argument.c_str(), argument.c_str() + argument.size() + 1);
-    std::vector<char*> vector;
-    for (auto& text : storage)
-        vector.push_back(text.data());
-    vector.push_back(nullptr);
-    return run_program(static_cast<int>(storage.size()), vector.data());
+    ArgumentVector argv = argument_vector(arguments);
+    return run_program(argv.count(), argv.vector());
 }
 
 int run(std::initializer_list<const char*> arguments)

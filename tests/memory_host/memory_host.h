@@ -294,6 +294,20 @@ void clear_events();
 
 // Runs run_program with "CULLDIRS" as element 0 and `arguments` after it;
 // gives the exit status.  The machine is not reset first.
+// Seconds since 1970 of a UTC moment, from the civil calendar, computed
+// without the C library so that tests can check its conversions.
+TimeValue utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// An argument vector that lives as long as the object: element 0 is the
+// program's name, then `arguments`, then a null pointer.
+struct ArgumentVector {
+    std::vector<std::vector<char>> storage;
+    std::vector<char*> pointers;
+    int count() const { return static_cast<int>(storage.size()); }
+    char** vector() { return pointers.data(); }
+};
+ArgumentVector argument_vector(const std::vector<std::string>& arguments);
+
 int run(std::initializer_list<const char*> arguments);
 int run(const std::vector<std::string>& arguments);
 

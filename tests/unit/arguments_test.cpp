@@ -61,15 +61,8 @@ void parse(const std::vector<std::string>& arguments)
     std::memset(&run_settings, 0, sizeof run_settings);
     file_spec[0] = '\0';
     run_settings.cutoff_time = calendar::time();
-    std::vector<std::vector<char>> storage;
-    storage.emplace_back(std::begin("CULLDIRS"), std::end("CULLDIRS"));
-    for (const std::string& argument : arguments)
-        storage.emplace_back(argument.c_str(), argument.c_str() + argument.size() + 1);
-    std::vector<char*> vector;
-    for (auto& text : storage)
-        vector.push_back(text.data());
-    vector.push_back(nullptr);
-    parse_arguments(static_cast<int>(storage.size()), vector.data());
+    mh::ArgumentVector argv = mh::argument_vector(arguments);
+    parse_arguments(argv.count(), argv.vector());
 }
 
 struct ParseCase {

@@ -15,16 +15,7 @@ namespace mh = memory_host;
 
 namespace {
 
-// Seconds since 1970 of a UTC moment, from the civil calendar.
-TimeValue utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    int y = month <= 2 ? year - 1 : year;
-    int era = (y >= 0 ? y : y - 399) / 400;
-    int yoe = y - era * 400;
-    int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return (static_cast<TimeValue>(era) * 146097 + doe - 719468) * 86400 + hour * 3600 + minute * 60 + second;
-}
+using memory_host::utc;
 
 const char* const ZONE = "EST5EDT,M4.1.0,M10.5.0";
 
