@@ -103,5 +103,17 @@ else
   FAILED=$((FAILED + 1))
 fi
 
+echo "--- the .zip package"
+if (cd "$BUILD" && cpack -G ZIP >"$SCRATCH/cpack.log" 2>&1) &&
+   zip=$(ls "$BUILD"/culldirs-*.zip 2>/dev/null | head -1) && [ -n "$zip" ] &&
+   python3 -c 'import sys, zipfile; names = zipfile.ZipFile(sys.argv[1]).namelist(); sys.exit(0 if any(n.endswith("bin/culldirs.exe") for n in names) and any(n.endswith("culldirs.1") for n in names) else 1)' "$zip"; then
+  echo "ok   $(basename "$zip") holds bin/culldirs.exe and the manual page"
+  PASSED=$((PASSED + 1))
+else
+  cat "$SCRATCH/cpack.log"
+  echo "FAIL the .zip package"
+  FAILED=$((FAILED + 1))
+fi
+
 echo "--- Windows: $SKIPPED skipped"
 finish
