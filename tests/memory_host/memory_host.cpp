@@ -7,6 +7,7 @@
 
 #include "run/run_state.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -61,8 +62,8 @@ struct Rule {
 
 // One listing entry as a search sees it: a real entry or "." / "..".
 struct Item {
-    const Node* node;  // null for "." and ".."
     int64_t key;
+    int64_t index;  // place in the listing as it stands now, "." and ".." included
     const char* name;
     uint16_t attributes;
     uint16_t fdate;
@@ -79,6 +80,7 @@ struct Machine {
     size_t flushed = 0;
     bool terminal = false;
     Positions positions = Positions::stable;
+    bool ignore_case = true;  // names compared as DOS does, or exactly
     std::vector<Rule> rules;
     std::array<int, static_cast<size_t>(Op::count_)> calls{};
     long returned = 0;
@@ -124,7 +126,7 @@ bool resolve(const char* path, std::string* out)
 std::shared_ptr<Node> child_named(const Node& directory, const std::string& name)
 {
     for (const auto& child : directory.children)
-        if (names_equal(child->name.c_str(), name.c_str(), 1))
+        if (names_equal(child->name.c_str(), name.c_str(), machine.ignore_case))
             return child;
     return nullptr;
 }
@@ -185,8 +187,8 @@ bool failing(Op op, const std::string& target, const char* raw)
     for (Rule& rule : machine.rules) {
         if (rule.op != op)
             continue;
-        if (!rule.path.empty() && !names_equal(rule.path.c_str(), target.c_str(), 1) &&
-            !names_equal(rule.path.c_str(), raw, 1))
+        if (!rule.path.empty() && !names_equal(rule.path.c_str(), target.c_str(), machine.ignore_case) &&
+            !names_equal(rule.path.c_str(), raw, machine.ignore_case))
             continue;
         ++rule.seen;
         if (rule.seen == rule.nth || (rule.repeat == Repeat::from_then_on && rule.seen > rule.nth))
@@ -238,29 +240,50 @@ bool is_current_somewhere(const Node* node)
     return false;
 }
 
-// The listing of a search's directory as it stands now.
-std::vector<Item> items_of(const Search& search)
+// "." and ".." stand first in a listing below a root, with keys 0 and 1.
+int64_t dot_entries(const Search& search)
 {
-    std::vector<Item> items;
+    return search.below_root ? 2 : 0;
+}
+
+// The entry of the search's listing, as it stands now, with the smallest
+// key above `after`; false when there is none.  Children are held in
+// insertion order, so their keys ascend and the entry is found without
+// walking the listing.
+bool item_after(const Search& search, int64_t after, Item* item)
+{
     const Node& directory = *search.directory;
-    if (search.below_root) {
-        items.push_back({nullptr, 0, ".", FILE_DIRECTORY, directory.fdate, directory.ftime});
-        items.push_back({nullptr, 1, "..", FILE_DIRECTORY, directory.fdate, directory.ftime});
+    if (search.below_root && after < 1) {
+        int64_t key = after < 0 ? 0 : after + 1;
+        *item = {key, key, key == 0 ? "." : "..", FILE_DIRECTORY, directory.fdate, directory.ftime};
+        return true;
     }
-    for (const auto& child : directory.children)
-        items.push_back({child.get(), child->key, child->name.c_str(), child->attributes, child->fdate,
-                         child->ftime});
-    return items;
+    auto found = std::upper_bound(directory.children.begin(), directory.children.end(), after,
+                                  [](int64_t key, const std::shared_ptr<Node>& child) { return key < child->key; });
+    if (found == directory.children.end())
+        return false;
+    const Node& child = **found;
+    int64_t index = dot_entries(search) + (found - directory.children.begin());
+    *item = {child.key, index, child.name.c_str(), child.attributes, child.fdate, child.ftime};
+    return true;
+}
+
+// The key of the entry at `index` of the listing as it stands now, or
+// INT64_MAX past its end.
+int64_t key_at_index(const Search& search, int64_t index)
+{
+    int64_t dots = dot_entries(search);
+    if (index < dots)
+        return index;
+    size_t child = static_cast<size_t>(index - dots);
+    return child < search.directory->children.size() ? search.directory->children[child]->key : INT64_MAX;
 }
 
 // Steps to the next entry of the search that it returns; fills `buffer`.
 int step(Search* search, FILEFINDBUF* buffer)
 {
-    std::vector<Item> items = items_of(*search);
-    for (size_t index = 0; index < items.size(); ++index) {
-        const Item& item = items[index];
-        if (item.key <= search->last_key)
-            continue;
+    Item item;
+    while (item_after(*search, search->last_key, &item)) {
         search->last_key = item.key;
         ++machine.read;
         if ((search->attributes & FIND_DIRECTORIES_ONLY) && !(item.attributes & FILE_DIRECTORY))
@@ -277,7 +300,7 @@ int step(Search* search, FILEFINDBUF* buffer)
         switch (machine.positions) {
         case Positions::none: buffer->position = NO_POSITION; break;
         case Positions::stable: buffer->position = item.key; break;
-        case Positions::shifting: buffer->position = static_cast<int64_t>(index); break;
+        case Positions::shifting: buffer->position = item.index; break;
         }
         std::strncpy(buffer->achName, item.name, NAME_CAPACITY - 1);
         buffer->cchName = static_cast<uint16_t>(std::strlen(buffer->achName));
@@ -314,11 +337,9 @@ int find_first(const char* pattern, HDIR* handle, uint16_t attribute, FILEFINDBU
     if (search.directory && !fails && length >= sizeof(FILEFINDBUF) && !std::strpbrk(pattern, "\\/:")) {
         if (resumed && machine.positions == Positions::stable) {
             search.last_key = position - 1;
-        } else if (resumed) {
-            std::vector<Item> items = items_of(search);
-            search.last_key = position < static_cast<int64_t>(items.size())
-                                  ? items[static_cast<size_t>(position)].key - 1
-                                  : INT64_MAX;
+        } else if (resumed && position >= 0) {
+            int64_t key = key_at_index(search, position);
+            search.last_key = key == INT64_MAX ? INT64_MAX : key - 1;
         }
         status = step(&search, buffer);
         if (status == 0)
@@ -534,6 +555,11 @@ void set_positions(Positions positions)
     machine.positions = positions;
 }
 
+void set_names_ignore_case(bool ignore)
+{
+    machine.ignore_case = ignore;
+}
+
 void fail(Op op, const char* path, int nth, Repeat repeat)
 {
     machine.rules.push_back({op, path ? path : "", nth, repeat, 0});
@@ -664,7 +690,7 @@ void host_finish()
 
 int names_ignore_case()
 {
-    return 1;
+    return machine.ignore_case ? 1 : 0;
 }
 
 int slash_introduces_options()

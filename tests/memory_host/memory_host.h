@@ -15,7 +15,11 @@
 //   change_directory), so full_path gives back letter case as it was typed.
 //   change_directory never changes the current drive.
 // - Names are compared without regard to ASCII letter case; "\" and "/" both
-//   separate path components.
+//   separate path components.  A test may make names case-sensitive
+//   instead, as on POSIX (set_names_ignore_case): then every name in a path
+//   must match an entry's name exactly, so a directory can hold both Next
+//   and NEXT, while the wildcard match of the search still ignores case.
+//   Drive letters are never case-sensitive.
 // - A directory lists its entries in the order in which they were added;
 //   removing one keeps the order of the others.  Below a root, "." and ".."
 //   come first, and a search returns them only when it asks for 0x10.
@@ -57,9 +61,21 @@ namespace memory_host {
 
 // A fresh machine, as described above: drives C: and D:, no files, no
 // failures, no keys, empty output, counters and events at zero, resume
-// positions on (Positions::stable), time zone "UTC0", the clock at
-// 1992-02-10 15:30:00.
+// positions on (Positions::stable), names compared without regard to case,
+// time zone "UTC0", the clock at 1992-02-10 15:30:00.
 void reset();
+
+// true (the DOS rule, and the state after reset()): names that differ only
+// in ASCII letter case name the same entry, and names_ignore_case() gives 1.
+// false: names_ignore_case() gives 0, and every name the host looks up
+// (change_directory, set_current, DosSetFileMode, delete_file,
+// remove_directory, the controls that build and look at the file system,
+// the paths of fail()) must match exactly.  add_directory and add_file then
+// make Next beside an existing NEXT.  full_path, which gives back the text
+// last entered, then gives each component as the entry is named.  Entries
+// keep their names when the mode changes, so a test switches it before it
+// builds the file system.
+void set_names_ignore_case(bool ignore);
 
 // Adds an (empty) drive, 'A' to 'Z'.  0 on success, -1 for a bad letter or a
 // drive that exists.
@@ -221,9 +237,9 @@ enum class Repeat {
 
 // Makes operation `op` fail on the nth call that concerns `path` (1 for
 // the first), once or from then on.  An empty `path` matches every call.
-// A call concerns `path` when `path` equals, letter case ignored, either
-// the text the program passed or the full path it resolves to.  What each
-// operation resolves to:
+// A call concerns `path` when `path` equals, letter case ignored unless
+// names are case-sensitive, either the text the program passed or the full
+// path it resolves to.  What each operation resolves to:
 //   change_directory, set_file_mode, delete_file, remove_directory: the
 //     path named;
 //   full_path: the full path it would give (so full_path can be made to
