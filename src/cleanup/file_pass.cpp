@@ -36,7 +36,15 @@ TimeValue file_time_of(const FILEFINDBUF* entry)
     record.tm_year = static_cast<int16_t>(((date_bits >> 9) & 0x7F) + 80);
     record.tm_wday = 0;
     record.tm_yday = 0;
-    return calendar::mktime(&record);
+    TimeValue value = calendar::mktime(&record);
+    // Read as daylight time, the first hour of 1980 lies in 1979, before
+    // any time value, and every file older than 1980 bears 1980-01-01
+    // 00:00:00: read as standard time, the date is one after all.
+    if (value == -1 && record.tm_isdst > 0) {
+        record.tm_isdst = 0;
+        value = calendar::mktime(&record);
+    }
+    return value;
 }
 
 static void report_deleted(const char* path)

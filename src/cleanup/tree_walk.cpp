@@ -122,33 +122,55 @@ int ascend_to_parent(char* path)
 
 // Reads on from an open search to the next walkable directory after the
 // one just finished and composes its path into `answer`.
+// Takes `entry`, when it is a directory the walk may enter, as the next
+// sibling: composes its path into `answer`.
+static int accept_sibling(const FILEFINDBUF* entry, char* answer)
+{
+    if (!is_walkable(entry) || is_dot_entry(entry->achName))
+        return 0;
+    PathBuffer path;
+    if (!compose_entry_path(path, entry->achName))
+        return 0;
+    std::strcpy(answer, path);
+    // A host that ignores case is given the upper-cased path, as it was
+    // given the upper-cased file specification; a case-sensitive host gets
+    // the name exactly as its search reported it, since another entry may
+    // bear the upper-cased name.
+    if (names_ignore_case())
+        upper_case(answer);
+    found_position = entry->position;
+    return 1;
+}
+
+// Reads on from an open search to the next directory it may enter.
 static int take_next_directory(HDIR handle, FILEFINDBUF* entry, char* answer)
 {
     uint16_t count = 1;
     while (DosFindNext(handle, entry, sizeof *entry, &count) == 0) {
         count = 1;
-        if (!is_walkable(entry) || is_dot_entry(entry->achName))
-            continue;
-        PathBuffer path;
-        if (!compose_entry_path(path, entry->achName))
-            continue;
-        std::strcpy(answer, path);
-        // A host that ignores case is given the upper-cased path, as it was
-        // given the upper-cased file specification; a case-sensitive host
-        // gets the name exactly as its search reported it, since another
-        // entry may bear the upper-cased name.
-        if (names_ignore_case())
-            upper_case(answer);
-        found_position = entry->position;
-        return 1;
+        if (accept_sibling(entry, answer))
+            return 1;
     }
     return 0;
 }
 
-// Looks for the directory just finished, by its name, from `position`;
-// on finding it, takes the next directory.  -1 when the first directory
-// found there is not the one sought (so the caller must list from the
-// start), else 1 or 0 as find_next_sibling.
+// The first directory the walk may enter from `position` on.
+static int first_directory_from(int64_t position, char* answer)
+{
+    FILEFINDBUF entry;
+    HDIR handle = HDIR_CREATE;
+    uint16_t count = 1;
+    int found = 0;
+    if (DosFindFirstAt("*.*", &handle, DIRECTORY_SEARCH, &entry, sizeof entry, &count, position) == 0)
+        found = accept_sibling(&entry, answer) || take_next_directory(handle, &entry, answer);
+    DosFindClose(handle);
+    return found;
+}
+
+// Looks for the directory just finished, by its name, from `position` (or
+// through the whole listing); on finding it, takes the next directory.  -1
+// when it is not found: from a position, the first directory there is
+// another one.
 static int search_from(const char* sought, int64_t position, char* answer)
 {
     int ignore_case = names_ignore_case();
@@ -168,8 +190,6 @@ static int search_from(const char* sought, int64_t position, char* answer)
         status = DosFindNext(handle, &entry, sizeof entry, &count);
     }
     DosFindClose(handle);
-    if (result == -1 && position == NO_POSITION)
-        result = 0;  // the whole listing holds no such directory
     return result;
 }
 
@@ -184,7 +204,14 @@ int find_next_sibling(const char* finished, char* answer)
         if (result != -1)
             return result;
     }
-    return search_from(sought, NO_POSITION, answer);
+    int result = search_from(sought, NO_POSITION, answer);
+    if (result != -1)
+        return result;
+    // The directory is gone from the listing: it vanished after the walk
+    // found it (a sibling that then could not be entered, or one that
+    // another process removed).  The entries after it still follow its
+    // position, so the rest of the parent is not lost.
+    return position != NO_POSITION && first_directory_from(position, answer);
 }
 
 int drop_directory(const char* path)

@@ -94,12 +94,12 @@ static CommandLineRequest read_request(int argc, char** argv)
                 too_long = argument;
         }
     }
-    if (version)
-        return SHOW_VERSION;
     if (unknown) {
         print_out("Unknown option %s: the options are single letters after \"-\"\n", unknown);
         return REFUSE;
     }
+    if (version)
+        return SHOW_VERSION;
     if (too_long) {
         print_out("The file specification is longer than %d characters: %s\n", PATH_CAPACITY - 1,
                   too_long);

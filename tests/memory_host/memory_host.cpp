@@ -90,6 +90,7 @@ struct Machine {
     std::map<HDIR, Search> searches;
     HDIR next_handle = 1;
     std::vector<std::string> events;
+    std::function<void(const std::string&)> before_enter;
 };
 
 Machine machine;
@@ -362,6 +363,11 @@ void reset()
         add_drive(letter);
     set_time_zone("UTC0");
     set_clock_local({1992, 2, 10, 15, 30, 0});
+}
+
+void on_change_directory(std::function<void(const std::string& full)> action)
+{
+    machine.before_enter = std::move(action);
 }
 
 int add_drive(char letter)
@@ -716,6 +722,10 @@ int change_directory(const char* path)
 {
     std::string full;
     bool resolved = resolve(path, &full);
+    if (resolved && machine.before_enter) {
+        auto action = machine.before_enter;  // the action may replace itself
+        action(full);
+    }
     bool fails = failing(Op::change_directory, resolved ? full : path, path);
     std::shared_ptr<Node> node = resolved ? lookup(full) : nullptr;
     if (fails || !node || !(node->attributes & FILE_DIRECTORY)) {

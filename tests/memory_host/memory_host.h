@@ -51,6 +51,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,12 @@ enum class Positions {
 };
 
 void set_positions(Positions positions);
+
+// Runs `action` with the full path each time change_directory is asked to
+// enter one, before the host looks at it: a test can make another process's
+// work happen at that moment (a directory removed just before it is
+// entered).  An empty function, the state after reset(), does nothing.
+void on_change_directory(std::function<void(const std::string& full)> action);
 
 // ---------------------------------------------------------------------------
 // Failures a test switches on

@@ -404,10 +404,7 @@ TEST_F(FilePass, DateMessageAndAFileTimeOfMinusOne)
     const Case cases[] = {
         {"a zeroed stamp: month 0 and day 0 of 1980 reach back into 1979", 0, 0, false},
         {"day 0 of January 1980 is 31 December 1979", static_cast<uint16_t>(1 << 5), 0, false},
-        // Read as daylight time, 00:30 of 1 January 1980 is 23:30 EST on
-        // 31 December 1979.
-        {"the first half hour of 1980 while daylight saving is in force", static_cast<uint16_t>((1 << 5) | 1),
-         static_cast<uint16_t>(30 << 5), true},
+        {"day 0 of January 1980 while daylight saving is in force", static_cast<uint16_t>(1 << 5), 0, true},
     };
     mh::set_time_zone(ZONE);
     for (const Case& c : cases) {
@@ -421,6 +418,29 @@ TEST_F(FilePass, DateMessageAndAFileTimeOfMinusOne)
         EXPECT_EQ(mh::output(), "Unable to determine A.BAKs' date\n" + deleted(A)) << c.why;
         EXPECT_FALSE(mh::exists(A.c_str())) << c.why;
         EXPECT_EQ(run_failed, 1) << c.why;
+    }
+    mh::set_time_zone("UTC0");
+}
+
+// Read as daylight time, the first hour of 1980 falls in 1979, before any
+// time value; every file older than 1980 bears 1980-01-01 00:00:00, so in
+// summer each would get the date message.  Such a stamp is read as
+// standard time instead.
+TEST_F(FilePass, TheFirstHourOf1980IsADateAlsoInSummer)
+{
+    const uint16_t first_day = static_cast<uint16_t>((1 << 5) | 1);
+    const uint16_t times[] = {0, static_cast<uint16_t>(30 << 5)};
+    mh::set_time_zone(ZONE);
+    for (uint16_t ftime : times) {
+        SetUp();
+        mh::set_time_zone(ZONE);
+        mh::set_clock_local(mh::Moment{1992, 7, 10, 15, 30, 0});
+        ASSERT_EQ(mh::add_file_packed("C:\\S\\A.BAK", FILE_NORMAL, first_day, ftime), 0);
+        FILEFINDBUF entry = stamped(first_day, ftime);
+        EXPECT_EQ(file_time_of(&entry), mh::utc(1980, 1, 1, 5, (ftime >> 5) & 0x3F)) << ftime;
+        pass("L");
+        EXPECT_EQ(mh::output(), deleted(A)) << ftime;
+        EXPECT_EQ(run_failed, 0) << ftime;
     }
     mh::set_time_zone("UTC0");
 }

@@ -591,6 +591,44 @@ TEST_P(TreeWalk, ManySiblings)
     });
 }
 
+// Another process removes sibling B just before the walk enters it.  The
+// walk reports it and goes on from where B stood, so C and D are still
+// cleaned and A is not walked again.  Where positions move as entries before
+// them go, the place where B stood has moved on past C by then, so C waits
+// for the next run; a host without positions cannot tell where B stood once
+// it is gone, and the rest of C:\S waits.  Nothing is ever walked twice.
+TEST_P(TreeWalk, SiblingThatVanishesBeforeItIsEntered)
+{
+    tree("C:\\S", {"A", "B", "C", "D"});
+    ASSERT_EQ(::delete_file("C:\\S\\B\\F.TMP"), 0);
+    mh::on_change_directory([](const std::string& full) {
+        if (full == "C:\\S\\B") {
+            mh::on_change_directory({});
+            ASSERT_EQ(::remove_directory("C:\\S\\B"), 0);
+        }
+    });
+    mh::run({"-RDL", "C:\\S\\*.TMP"});
+    auto walked = [](const std::string& name) {
+        return status(S(name)) + deleted(S(name + "\\F.TMP")) + status(S()) + removed(S(name));
+    };
+    std::string expected = status(S()) + walked("A") + not_found(S("B"));
+    switch (GetParam()) {
+    case mh::Positions::stable:
+        expected += walked("C") + status(S("D")) + deleted(S("D\\F.TMP")) + status(S()) + deleted(S("F.TMP")) +
+                    removed(S("D"));
+        break;
+    case mh::Positions::shifting:
+        expected += status(S("D")) + deleted(S("D\\F.TMP")) + status(S()) + deleted(S("F.TMP")) + removed(S("D"));
+        break;
+    case mh::Positions::none:
+        expected += deleted(S("F.TMP"));
+        break;
+    }
+    EXPECT_EQ(mh::after_banner(mh::output()), expected + RETURN);
+    EXPECT_EQ(mh::current_directory('C'), S());
+    expect_searches_closed();
+}
+
 INSTANTIATE_TEST_SUITE_P(TreeWalkPositions, TreeWalk,
                          ::testing::Values(mh::Positions::stable, mh::Positions::shifting, mh::Positions::none),
                          position_name);

@@ -110,9 +110,10 @@ void listing_descriptor_opened(int descriptor);
 // Names by the letter-case rule (posix_lookup.cpp)
 
 // Opens directory `name` of directory `parent`: the entry of exactly that
-// name when there is one, else the one entry whose name matches it without
-// regard to ASCII case.  With `follow_links` 0 a symbolic link is never
-// opened.  The descriptor, or -1.
+// name when there is one, else, when `follow_links` is 1 (a path the user
+// gave), the one entry whose name matches it without regard to ASCII case.
+// With `follow_links` 0 a symbolic link is never opened and the name must
+// be exact.  The descriptor, or -1.
 int open_directory_by_name(int parent, const char* name, int follow_links);
 
 // ---------------------------------------------------------------------------

@@ -42,7 +42,10 @@ int open_directory_by_name(int parent, const char* name, int follow_links)
 {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
     int descriptor = openat(parent, name, flags);
-    if (descriptor != -1 || errno != ENOENT)
+    // The walk (which never follows links) names entries exactly as the
+    // search reported them: if that entry is gone, another that differs
+    // only in case is another directory, never a stand-in for it.
+    if (descriptor != -1 || errno != ENOENT || !follow_links)
         return descriptor;
     // No entry of exactly that name: look for one that differs in case only.
     static char match[NAME_CAPACITY];

@@ -21,7 +21,9 @@ int output_terminal;
 }  // namespace
 
 // Writes all of `bytes`, through short writes and interruptions.  What
-// cannot be written (a closed pipe, a full disk) is dropped.
+// cannot be written (a full disk) is dropped.  A closed pipe ends the
+// program by SIGPIPE, as it ends find and ls: each deletion is done whole
+// before its message, so none is left half made.
 static void write_all(const char* bytes, size_t count)
 {
     while (count > 0) {
