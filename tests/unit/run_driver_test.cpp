@@ -223,6 +223,11 @@ TEST_F(RunDriver, UnknownLongOptionIsRefused)
         // One line, and it names the option.
         EXPECT_NE(message.find(option), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+        // Beside --version too: the command line is still not what the
+        // user meant, and nothing else is said.
+        mh::clear_output();
+        EXPECT_EQ(mh::run({"--version", option}), EXIT_USAGE) << option;
+        EXPECT_EQ(mh::after_banner(mh::output()), message) << option;
     }
     expect_nothing_done();
 }
