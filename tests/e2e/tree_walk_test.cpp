@@ -543,4 +543,61 @@ TEST_F(TreeWalk, ASiblingThatCannotBeEnteredIsPassedOverAndTheRestCleaned)
     EXPECT_EQ(read_file(start + "/" + closed + "/f.txt"), "old");
 }
 
+// Where statx is refused (an old kernel, a sandbox), a bind mount is still
+// told from a plain directory though it is on the same device: by its mount
+// ID from name_to_handle_at, and where that is refused too, from
+// /proc/self/fdinfo.  strace makes the calls fail as such a system would.
+TEST_F(TreeWalk, AMountInsideTheTreeIsLeftUntouchedWhenStatxIsRefused)
+{
+    if (system("strace -f -o /dev/null -e inject=statx:error=EPERM true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is missing or cannot trace and inject here";
+    struct Case {
+        const char* name;
+        const char* refused;  // the calls made to fail
+        const char* error;
+    };
+    for (const Case& c : {Case{"statx refused", "statx", "EPERM"},
+                          Case{"statx missing", "statx", "ENOSYS"},
+                          Case{"statx and name_to_handle_at refused", "statx,name_to_handle_at", "EPERM"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir area;
+        std::string inside = area / "start";
+        std::string parent = inside + "/p";
+        std::string point = parent + "/m";
+        std::string outside = area / "outside";
+        make_dir(inside);
+        make_dir(parent);
+        make_dir(point);
+        make_dir(outside);
+        old_file(parent + "/f.txt");
+        make_dir(inside + "/q");
+        old_file(inside + "/q/g.txt");
+        make_dir(outside + "/deep");
+        old_file(outside + "/deep/x.txt");
+        old_file(outside + "/y.txt");
+
+        Mounted mounted;
+        if (mount(outside.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount here (" << std::strerror(errno)
+                         << "): the bind mount needs CAP_SYS_ADMIN";
+        mounted.point = point;
+        std::string before = snapshot(outside);
+
+        std::string output = area / "out.txt";
+        std::string command = "cd " + shell_quoted(inside) +
+                              " && timeout 20 strace -f -o /dev/null -e inject=" + c.refused +
+                              ":error=" + c.error + " " + shell_quoted(culldirs_binary()) +
+                              " -RDL -N30 " + shell_quoted(inside + "/*.*") + " </dev/null >" +
+                              shell_quoted(output) + " 2>&1";
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        std::string out = read_file(output);
+        EXPECT_EQ(snapshot(outside), before) << visible(out);
+        EXPECT_EQ(count_of(out, "DELETED"), 2) << "only f.txt and g.txt\n" << visible(out);
+        EXPECT_TRUE(exists(parent)) << "the parent of a mount is kept";
+        EXPECT_FALSE(exists(parent + "/f.txt")) << "the parent's own files are passed";
+        EXPECT_FALSE(exists(inside + "/q")) << visible(out);
+    }
+}
+
 }  // namespace
