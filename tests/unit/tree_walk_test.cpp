@@ -11,6 +11,7 @@
 
 #include "memory_host/memory_host.h"
 #include "run/run_state.h"
+#include "walk_output.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace mh = memory_host;
+using namespace walk_output;
 
 namespace {
 
@@ -28,49 +30,6 @@ namespace {
 // entries every change of directory fails, so such a walk stops (and its
 // output shows it) instead of hanging the suite.
 constexpr int RUNAWAY_ENTERS = 20000;
-
-const std::string BLANK_STATUS = "\r" + std::string(79, ' ');
-
-std::string status(const std::string& path)
-{
-    std::string padded = path;
-    if (padded.size() < 79)
-        padded.resize(79, ' ');
-    return "\r" + padded + "\r";
-}
-
-std::string deleted(const std::string& path)
-{
-    return "\r" + path + " DELETED\n";
-}
-
-std::string removed(const std::string& path)
-{
-    return "\r" + path + " is REMOVED\n";
-}
-
-std::string kept(const std::string& path)
-{
-    return "Unable to remove direcory: " + path + "\n";
-}
-
-std::string not_found(const std::string& path)
-{
-    return "Unable to find " + path + " as a directory\n";
-}
-
-std::string too_long(const std::string& path)
-{
-    return "Unable to enter " + path + ": the path is too long\n";
-}
-
-std::string test_banner()
-{
-    std::string line;
-    for (int i = 0; i < 13; ++i)
-        line += "TEST  ";
-    return line + "\n\n";
-}
 
 // `relative` below directory `root` ("C:\" or "C:\S").
 std::string below(const std::string& root, const std::string& relative)
@@ -84,10 +43,6 @@ std::string S(const std::string& relative = "")
 {
     return below("C:\\S", relative);
 }
-
-// The last output of every listed run: the return to D:\DATA and the
-// blanked status line.
-const std::string RETURN = status("D:\\DATA") + BLANK_STATUS;
 
 // Makes `root` and the directories `relative` below it, in listing order,
 // each holding one old file F.TMP (listed before its subdirectories).
@@ -105,22 +60,6 @@ void tree(const std::string& root, std::initializer_list<std::string> relative)
 // A stamp after the clock of a fresh machine (1992-02-10 15:30:00), so the
 // default cutoff keeps the file.
 const mh::Moment NEWER = {1992, 3, 1, 12, 0, 0};
-
-// The file passes ("pass C:\S", the searches for *.TMP) and the removals
-// the walk asked the host for, in order.
-std::vector<std::string> passes_and_removals()
-{
-    std::vector<std::string> order;
-    const std::string tail = " *.TMP";
-    for (const std::string& event : mh::events()) {
-        if (event.rfind("search ", 0) == 0 && event.size() > tail.size() &&
-            event.compare(event.size() - tail.size(), tail.size(), tail) == 0)
-            order.push_back("pass " + event.substr(7, event.size() - 7 - tail.size()));
-        else if (event.rfind("remove ", 0) == 0)
-            order.push_back(event);
-    }
-    return order;
-}
 
 struct WalkCase {
     const char* name;
