@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include "expected_output.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -34,43 +36,27 @@ std::string culldirs_binary()
 
 std::string usage_text()
 {
-    return "CULLDIRS [-flags] <filename>\n"
-           "\n"
-           "   -D  Remove the directories\n"
-           "   -H  Remove hidden files\n"
-           "   -L  List the files and directories that are being deleted\n"
-           "   -Nx Remove the files that are older than x days\n"
-           "   -O  Override any confirmation questions\n"
-           "   -R  Recursively do subdirectories\n"
-           "   -S  Remove system files\n"
-           "   -T  Do a test of what will be removed\n"
-           "\n\n";
+    return expected_output::USAGE;
 }
 
 std::string test_banner()
 {
-    std::string text;
-    for (int i = 0; i < 13; ++i)
-        text += "TEST  ";
-    return text + "\n\n";
+    return expected_output::test_banner();
 }
 
 std::string status_line(const std::string& path)
 {
-    std::string padded = path;
-    if (padded.size() < 79)
-        padded.append(79 - padded.size(), ' ');
-    return "\r" + padded + "\r";
+    return expected_output::status(path);
 }
 
 std::string blank_status_line()
 {
-    return "\r" + std::string(79, ' ');
+    return expected_output::BLANK_STATUS;
 }
 
 std::string deleted_line(const std::string& path)
 {
-    return "\r" + path + " DELETED\n";
+    return expected_output::deleted(path);
 }
 
 std::string question(const std::string& path)

@@ -50,17 +50,6 @@ void tree(std::initializer_list<std::string> relative)
     }
 }
 
-struct WalkCase {
-    const char* name;
-    std::function<void()> build;  // the tree and failures
-    std::vector<std::string> arguments;
-    std::string expected;  // the whole output after the banner
-    std::string walk_end;  // C:'s current directory after the run
-    std::vector<std::string> present;
-    std::vector<std::string> gone;
-    std::vector<std::string> order = {};  // passes_and_removals(), when given
-    std::vector<std::string> enters = {};  // events_of("enter"), when given
-};
 
 std::string position_name(const ::testing::TestParamInfo<mh::Positions>& info)
 {
@@ -89,24 +78,7 @@ protected:
     {
         SCOPED_TRACE(c.name);
         fresh();
-        c.build();
-        mh::run(c.arguments);
-        EXPECT_EQ(mh::after_banner(mh::output()), c.expected);
-        EXPECT_EQ(mh::current_directory('C'), c.walk_end);
-        EXPECT_EQ(mh::current_drive(), 'D');
-        for (const std::string& path : c.present)
-            EXPECT_TRUE(mh::exists(path.c_str())) << path << " should be there";
-        for (const std::string& path : c.gone)
-            EXPECT_FALSE(mh::exists(path.c_str())) << path << " should be gone";
-        if (!c.order.empty()) {
-            EXPECT_EQ(passes_and_removals(), c.order);
-        }
-        if (!c.enters.empty()) {
-            EXPECT_EQ(mh::events_of("enter"), c.enters);
-        }
-        EXPECT_EQ(mh::searches_open(), 0);
-        EXPECT_LE(mh::most_searches_open(), 1);
-        EXPECT_EQ(mh::protocol_errors(), 0);
+        run_walk_case(c);
     }
 
     void check_all(const std::vector<WalkCase>& cases)

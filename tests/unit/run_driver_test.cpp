@@ -2,6 +2,7 @@
 // leaving it, help and version, refused command lines and the exit status.
 // Every run starts on C: in C:\WORK, with D:\DATA current on D:.
 
+#include "expected_output.h"
 #include "memory_host/memory_host.h"
 #include "run/run_state.h"
 
@@ -11,39 +12,10 @@
 #include <vector>
 
 namespace mh = memory_host;
+using namespace expected_output;
 
 namespace {
 
-const std::string USAGE =
-    "CULLDIRS [-flags] <filename>\n"
-    "\n"
-    "   -D  Remove the directories\n"
-    "   -H  Remove hidden files\n"
-    "   -L  List the files and directories that are being deleted\n"
-    "   -Nx Remove the files that are older than x days\n"
-    "   -O  Override any confirmation questions\n"
-    "   -R  Recursively do subdirectories\n"
-    "   -S  Remove system files\n"
-    "   -T  Do a test of what will be removed\n"
-    "\n\n";
-
-std::string test_banner()
-{
-    std::string line;
-    for (int i = 0; i < 13; ++i)
-        line += "TEST  ";
-    return line + "\n\n";
-}
-
-std::string status_line(const std::string& path)
-{
-    std::string padded = path;
-    if (padded.size() < 79)
-        padded.resize(79, ' ');
-    return "\r" + padded + "\r";
-}
-
-const std::string BLANK_STATUS = "\r" + std::string(79, ' ');
 
 class RunDriver : public ::testing::Test {
 protected:
@@ -164,7 +136,7 @@ TEST_F(RunDriver, ListAndTestWithMissingStartDirectory)
 {
     EXPECT_EQ(mh::run({"-LT", "C:\\NONE\\*.*"}), EXIT_FAILED);
     EXPECT_EQ(mh::after_banner(mh::output()), test_banner() + "Unable to find C:\\NONE as a directory\n" +
-                                                  "Unable to change to C:\\NONE\n\n" + status_line("C:\\WORK") +
+                                                  "Unable to change to C:\\NONE\n\n" + status("C:\\WORK") +
                                                   BLANK_STATUS + "\n" + test_banner());
 }
 
@@ -173,8 +145,8 @@ TEST_F(RunDriver, ListEndsWithTheBlankedStatusLine)
     EXPECT_EQ(mh::run({"-L"}), EXIT_DONE);
     // The start directory, the return to the initial one (the same here),
     // then the blank with no line end.  A.BAK is deleted and listed.
-    EXPECT_EQ(mh::after_banner(mh::output()), status_line("C:\\WORK") + "\rC:\\WORK\\A.BAK DELETED\n" +
-                                                  status_line("C:\\WORK") + BLANK_STATUS);
+    EXPECT_EQ(mh::after_banner(mh::output()), status("C:\\WORK") + "\rC:\\WORK\\A.BAK DELETED\n" +
+                                                  status("C:\\WORK") + BLANK_STATUS);
 }
 
 TEST_F(RunDriver, RemoveWithoutRecurseRemovesNothing)
@@ -240,8 +212,8 @@ TEST_F(RunDriver, DoubleDashEndsTheOptions)
     EXPECT_STREQ(file_spec, "-X.BAK");
     EXPECT_FALSE(mh::exists("C:\\WORK\\-X.BAK"));
     EXPECT_TRUE(mh::exists("C:\\WORK\\X.BAK"));
-    EXPECT_EQ(mh::after_banner(mh::output()), status_line("C:\\WORK") + "\rC:\\WORK\\-X.BAK DELETED\n" +
-                                                  status_line("C:\\WORK") + BLANK_STATUS);
+    EXPECT_EQ(mh::after_banner(mh::output()), status("C:\\WORK") + "\rC:\\WORK\\-X.BAK DELETED\n" +
+                                                  status("C:\\WORK") + BLANK_STATUS);
 }
 
 TEST_F(RunDriver, AfterDoubleDashHelpAndTestAreFileNames)
@@ -319,8 +291,8 @@ TEST_F(RunDriver, EnterDirectory)
     const Case cases[] = {
         {"", 1, 0, "", 'C'},
         {"C:\\WORK\\OLD", 0, 1, "", 'C'},
-        {"C:\\WORK\\OLD", 1, 1, status_line("C:\\WORK\\OLD"), 'C'},
-        {"D:\\DATA", 1, 1, status_line("D:\\DATA"), 'D'},
+        {"C:\\WORK\\OLD", 1, 1, status("C:\\WORK\\OLD"), 'C'},
+        {"D:\\DATA", 1, 1, status("D:\\DATA"), 'D'},
         {long_path, 1, 1, "\r" + long_path + "\r", 'C'},  // printed whole between the returns
         {"c:\\WORK", 1, 0, "Unable to access the c drive\n", 'C'},
         {"\\\\SERVER\\SHARE", 1, 0, "Unable to access the \\ drive\n", 'C'},

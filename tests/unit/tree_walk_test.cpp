@@ -61,16 +61,6 @@ void tree(const std::string& root, std::initializer_list<std::string> relative)
 // default cutoff keeps the file.
 const mh::Moment NEWER = {1992, 3, 1, 12, 0, 0};
 
-struct WalkCase {
-    const char* name;
-    std::function<void()> build;  // the tree, failures and keys
-    std::vector<std::string> arguments;
-    std::string expected;  // the whole output after the banner
-    std::string walk_end;  // C:'s current directory after the run
-    std::vector<std::string> present;
-    std::vector<std::string> gone;
-    std::vector<std::string> order = {};  // passes_and_removals(), when given
-};
 
 std::string position_name(const ::testing::TestParamInfo<mh::Positions>& info)
 {
@@ -107,19 +97,7 @@ protected:
     {
         SCOPED_TRACE(c.name);
         fresh();
-        c.build();
-        mh::run(c.arguments);
-        EXPECT_EQ(mh::after_banner(mh::output()), c.expected);
-        EXPECT_EQ(mh::current_directory('C'), c.walk_end);
-        EXPECT_EQ(mh::current_drive(), 'D');
-        for (const std::string& path : c.present)
-            EXPECT_TRUE(mh::exists(path.c_str())) << path << " should be there";
-        for (const std::string& path : c.gone)
-            EXPECT_FALSE(mh::exists(path.c_str())) << path << " should be gone";
-        if (!c.order.empty()) {
-            EXPECT_EQ(passes_and_removals(), c.order);
-        }
-        expect_searches_closed();
+        run_walk_case(c);
     }
 
     void check_all(const std::vector<WalkCase>& cases)
